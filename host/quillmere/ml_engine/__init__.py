@@ -1,0 +1,1 @@
+"""Faces, their clusters and their embeddings."""
