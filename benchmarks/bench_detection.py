@@ -89,7 +89,7 @@ def run(database, store):
         start = time.perf_counter()
         result = duplicates.find_duplicates(session, Project(database.parent), store, **SWITCHES)
         seconds = time.perf_counter() - start
-    assert result.faces_assigned and result.faces_positioned and result.faces_nested
+    assert min(result.faces_assigned, result.faces_positioned, result.faces_nested) > 0
     return seconds
 
 

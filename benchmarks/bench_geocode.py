@@ -35,11 +35,16 @@ def search_row(work, queries, plain, at_least):
 
 def reverse_row(positions, tree):
     points = [baselines.unit_vector(*position) for position in positions]
-    times = race(
-        lambda: [geocode.reverse(lat, lon) for lat, lon in positions],
-        lambda: [tree.query(point, k=1) for point in points],
-        rounds=15,
-    )
+
+    def reverse():
+        for lat, lon in positions:
+            geocode.reverse(lat, lon)
+
+    def query():
+        for point in points:
+            tree.query(point, k=1)
+
+    times = race(reverse, query, rounds=30)
     return longer("reverse, against cKDTree.query", *(t / len(points) for t in times), 1.25)
 
 

@@ -131,7 +131,7 @@ struct Convert<std::vector<T>> {
 
 /// For `std::pair`, `std::tuple` and `std::array`: from an iterable of that length, to a tuple.
 template <class T>
-    requires requires { std::tuple_size<T>::value; }
+    requires requires { sizeof(std::tuple_size<T>); }
 struct Convert<T> {
     static T from(py::handle items) {
         const auto values = unpack<std::tuple_size_v<T>>(items);

@@ -47,6 +47,11 @@ py::error_already_set current_error() {
     return {};
 }
 
+Handling::Handling(const py::error_already_set& error)
+    : outer_(py::reinterpret_steal<py::object>(PyErr_GetHandledException())) {
+    PyErr_SetHandledException(instance_of(error).ptr());
+}
+
 void with_scope(py::handle manager, const std::function<void(py::handle)>& body) {
     const py::object leave = manager.attr("__exit__");
     const py::object entered = manager.attr("__enter__")();
@@ -54,8 +59,8 @@ void with_scope(py::handle manager, const std::function<void(py::handle)>& body)
         body(entered);
     } catch (const std::exception&) {
         const py::error_already_set error = current_error();
-        const py::object instance = instance_of(error);
-        if (!truthy(leave(error.type(), instance, instance.attr("__traceback__")))) {
+        const Handling handling(error);
+        if (!truthy(leave(error.type(), error.value(), error.value().attr("__traceback__")))) {
             throw py::error_already_set(error);
         }
         return;

@@ -42,6 +42,18 @@ auto attempt(py::handle kinds, const Body& body) {
     return result;
 }
 
+/// While it lives, `error` counts as being handled: a new error takes it as its context.
+class Handling {
+  public:
+    explicit Handling(const py::error_already_set& error);
+    Handling(const Handling&) = delete;
+    Handling& operator=(const Handling&) = delete;
+    ~Handling() { PyErr_SetHandledException(outer_.ptr()); }
+
+  private:
+    py::object outer_;
+};
+
 /// `with manager as entered: body(entered)`.
 void with_scope(py::handle manager, const std::function<void(py::handle)>& body);
 

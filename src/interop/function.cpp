@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -60,7 +59,7 @@ class Signature {
         const py::object parameter = import_from("inspect", "Parameter");
         py::list parameters;
         py::list defaults;
-        py::dict keyword_defaults;
+        const py::dict keyword_defaults;
         for (std::size_t index = 0; index < size(); ++index) {
             const auto& [name, fallback] = slots_[index];
             const bool positional = index < positional_;

@@ -2,7 +2,9 @@
 //
 // The application may rebind any name in a module, and later calls must follow. So constants and
 // imports are read with `module["NAME"]`, and a module's functions reach one another through
-// `module.call<function>(...)` or, in a hot loop, a `Rebindable<function>` made before it.
+// `module.call<function>(...)` or, in a hot loop, a `Rebindable<function>` made before it. Those
+// pass every parameter, by position, in C++ types. A call that names parameters or leaves some to
+// their defaults goes through the interpreter: `module["function"](..., "name"_a = value)`.
 #pragma once
 
 #include <functional>
@@ -94,7 +96,7 @@ using AdapterOf = decltype(adapt<Function>(Function));
 
 /// Set when the module's top level defines the function.
 template <auto Function>
-inline Name name_of = "";
+inline constinit Name name_of = "";
 
 }  // namespace detail
 

@@ -44,7 +44,8 @@ std::string to_utf8(py::handle text) {
 }
 
 py::str from_utf8(std::string_view text) {
-    return checked(PyUnicode_DecodeUTF8(text.data(), std::ssize(text), "surrogatepass"));
+    return checked(
+        PyUnicode_DecodeUTF8(std::to_address(text.begin()), std::ssize(text), "surrogatepass"));
 }
 
 std::optional<double> parse_finite(std::string_view text) {

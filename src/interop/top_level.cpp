@@ -7,15 +7,20 @@ namespace {
 
 py::object set_frozen_fields(py::handle /*globals*/, std::span<const py::handle> arguments) {
     const View self(arguments.front());
-    const py::tuple names = self.field("__match_args__");
-    for (std::size_t index = 1; index < arguments.size(); ++index) {
-        checked(
-            PyObject_GenericSetAttr(self.ptr(), names[index - 1].ptr(), arguments[index].ptr()));
+    auto value = arguments.begin() + 1;
+    for (const auto& [name, field] : py::dict(self.field("__dataclass_fields__"))) {
+        if (value != arguments.end()) {  // A subclass may have more fields.
+            checked(PyObject_GenericSetAttr(self.ptr(), name.ptr(), (value++)->ptr()));
+        }
     }
     return py::none();
 }
 
 }  // namespace
+
+bool is_frozen_record(const Module& module, py::handle type) {
+    return is_function(View(type).field("__init__"), module.globals(), set_frozen_fields);
+}
 
 TopLevel::TopLevel(py::handle module)
     : Module(PyModule_GetDict(module.ptr())), function_type_(make_function_type()) {}

@@ -29,6 +29,9 @@ using Members = std::initializer_list<Member>;
 
 enum class Mutability : bool { mutable_fields, frozen };
 
+/// Whether `type` has the constructor of one of the module's frozen records.
+bool is_frozen_record(const Module& module, py::handle type);
+
 class TopLevel : public Module {
   public:
     explicit TopLevel(py::handle module);

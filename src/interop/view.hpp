@@ -11,7 +11,7 @@ namespace quillmere::inline interop {
 /// times faster than fresh ones, so each is interned on first use and kept for good.
 class Name {
   public:
-    explicit(false) consteval Name(const char* literal) : literal_(literal) {}
+    explicit(false) consteval Name(const char* literal) noexcept : literal_(literal) {}
 
     const char* c_str() const { return literal_; }
     py::handle interned() const;

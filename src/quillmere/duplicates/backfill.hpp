@@ -51,6 +51,7 @@ class Backfill {
             return read();
         } catch (const py::error_already_set& error) {
             if (error.matches(stall_error_)) {
+                const Handling handling(error);
                 database_.commit();
                 error.value().attr("done") = done;
             }

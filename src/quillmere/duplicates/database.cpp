@@ -130,8 +130,10 @@ py::dict Database::dimensions_where(py::handle condition) const {
     return sizes;
 }
 
-std::vector<Face> Database::active_faces() const {
-    return faces_where(face("exclusion").is_null());
+std::vector<Face> Database::all_active_faces(const std::optional<py::list>& file_ids) const {
+    const py::object is_active = face("exclusion").is_null();
+    return file_ids ? faces_where(is_active, face("file_id").is_among(*file_ids))
+                    : faces_where(is_active);
 }
 
 std::vector<Face> Database::active_faces(const py::list& file_ids) const {

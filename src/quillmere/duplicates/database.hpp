@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "interop/module.hpp"
@@ -32,7 +33,8 @@ class Database {
     py::dict dimensions(const py::list& file_ids) const;
     py::dict dimensions_of_grouped_files() const;
 
-    std::vector<Face> active_faces() const;
+    /// Of the whole library, unless narrowed to some files.
+    std::vector<Face> all_active_faces(const std::optional<py::list>& file_ids) const;
     std::vector<Face> active_faces(const py::list& file_ids) const;
     std::vector<Face> active_faces_with_vector(const py::list& file_ids) const;
 

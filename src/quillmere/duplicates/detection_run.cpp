@@ -149,10 +149,9 @@ void define_detection_run(const TopLevel& module) {
          {"location_conflict", py::none()},
          {"progress", py::none()}},
         "Bring the library's duplicate groups up to date, and answer a DuplicateResult.\n\n"
-        "Hashes new files, regroups all, measures the grouped ones, and carries locations and "
-        "face\n"
-        "labels between them. A switch left at None follows the settings. `progress` is called\n"
-        "with (done, total) by the hashing, the grouping and the measuring in turn.\n\n"
+        "Hashes new files, regroups all, measures the grouped ones, and carries locations and\n"
+        "face labels between them. A switch left at None follows the settings. `progress` is\n"
+        "called with (done, total) by the hashing, the grouping and the measuring in turn.\n\n"
         "Commits as it goes and never rolls back. Changes to nested faces stay uncommitted when\n"
         "no faces are matched across groups.");
 }

@@ -116,10 +116,14 @@ std::array<std::size_t, 3> propagate_faces(const Module& module, py::handle sess
     std::vector<Face> faces =
         given_faces ? *given_faces
                     : Database(module, session).active_faces_with_vector(to_ints(member_ids));
+    std::erase_if(faces, [](const Face& face) { return face.vector_id().is_none(); });
+    if (faces.size() < 2) {
+        return {};
+    }
     std::erase_if(faces, [&](const Face& face) { return !face.has_vector_in(stored); });
     const FaceRules rules(module, named_clusters);
     const Lineup lineup(std::move(faces), rules, /*open_clusters=*/py::tuple());
-    if (lineup.faces().size() < 2 || !lineup.has_both_roles()) {
+    if (!lineup.has_both_roles()) {
         return {};
     }
     const py::object sources =

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <bit>
-
 #include <optional>
 #include <vector>
 
-#include "interop/gil.hpp"
 #include "quillmere/duplicates/core/election.hpp"
 #include "quillmere/duplicates/core/hamming_groups.hpp"
 #include "quillmere/duplicates/perceptual_hash.hpp"
@@ -68,18 +66,18 @@ core::ByteWeights byte_weights(const Module& module) {
     return weights;
 }
 
-core::Groups link_without_gil(std::span<const core::Hash> hashes, double threshold,
-                              const core::ByteWeights& weights, BlockReports& reports) {
-    const ReleasedGil released;
+core::ConnectedSets link_without_gil(std::span<const core::Hash> hashes, double threshold,
+                                     const core::ByteWeights& weights, BlockReports& reports) {
+    const py::gil_scoped_release released;
     return core::hamming_groups(hashes, threshold, weights, [&](double share) {
-        released.suspend([&] {
-            check_signals();
-            reports.advance_to(share);
-        });
+        const py::gil_scoped_acquire acquired;
+        check_signals();
+        reports.advance_to(share);
     });
 }
 
-std::vector<py::list> sorted_id_lists(const core::Groups& groups, std::span<const py::object> ids) {
+std::vector<py::list> sorted_id_lists(const core::ConnectedSets& groups,
+                                      std::span<const py::object> ids) {
     std::vector<py::list> lists(groups.size());
     for (std::size_t group = 0; group < groups.size(); ++group) {
         for (const core::Position position : groups[group]) {
@@ -99,7 +97,7 @@ std::vector<py::list> group_files(const Module& module, py::handle entries, py::
         return {};
     }
     BlockReports reports(progress, hashes.size(), module["_HAMMING_BLOCK"]);
-    const core::Groups groups =
+    const core::ConnectedSets groups =
         link_without_gil(hashes, to_comparable(threshold), byte_weights(module), reports);
     reports.advance_to(1.0);
     return sorted_id_lists(groups, ids);

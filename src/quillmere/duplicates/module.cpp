@@ -14,6 +14,7 @@
 namespace quillmere::duplicates {
 namespace {
 
+/// The application may rely on all of these names, also on those that no function here uses.
 void import_dependencies(const TopLevel& module) {
     module.import_from("dataclasses", {"dataclass"});
     module.import_from("pathlib", {"Path"});

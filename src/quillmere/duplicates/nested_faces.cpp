@@ -99,7 +99,7 @@ py::object propagate_nested_faces(const Module& module, py::handle session, py::
     if (ids && ids->empty()) {
         return module["NestedResult"]();
     }
-    const py::dict photos = by_photo(ids ? database.active_faces(*ids) : database.active_faces());
+    const py::dict photos = by_photo(database.all_active_faces(ids));
     const NestedLabeller labeller(module, database, containment);
     for (const auto& [file_id, faces] : photos) {
         if (py::len(faces) > 1) {

@@ -129,7 +129,7 @@ void define_perceptual_hash(const TopLevel& module) {
         "is_hashed", {"value"}, "Whether a stored value is a hash, and not None or UNHASHABLE.");
     module.function<similarity_label>(
         "similarity_label", {"primary_hash", "primary_phash", "member_hash", "member_phash"},
-        "\"duplicate\" for equal content hashes or equal perceptual hashes, else \"similar\".");
+        R"("duplicate" for equal content hashes or equal perceptual hashes, else "similar".)");
 }
 
 }  // namespace quillmere::duplicates

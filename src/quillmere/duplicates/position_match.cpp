@@ -95,10 +95,14 @@ std::pair<std::size_t, std::size_t> propagate_faces_by_position(
     double iou_threshold, double size_ratio, double veto, double confirm,
     const std::optional<std::vector<Face>>& given_faces, py::handle given_vectors) {
     const py::list ids = to_ints(member_ids);
+    std::vector<Face> faces =
+        given_faces ? *given_faces : Database(module, session).active_faces(ids);
+    if (faces.size() < 2) {
+        return {};
+    }
     const FaceRules rules(module, named_clusters);
-    const Lineup lineup(given_faces ? *given_faces : Database(module, session).active_faces(ids),
-                        rules, open_clusters);
-    if (lineup.faces().size() < 2 || !lineup.has_both_roles()) {
+    const Lineup lineup(std::move(faces), rules, open_clusters);
+    if (!lineup.has_both_roles()) {
         return {};
     }
     const PositionMatcher matcher(module, lineup, dimensions,

@@ -142,10 +142,9 @@ void define_stats_backfill(const TopLevel& module) {
         "backfill_group_stats",
         {"session", "project", "*", {"batch_size", py::int_(50)}, {"progress", py::none()}},
         "Fill in the size, quality metrics and face sharpness of grouped files.\n\n"
-        "Answers (files measured, files sized). Commits after each batch and at the end, and "
-        "calls\n"
-        "`progress` with (done, total) after each file. When the storage stalls, what is done is\n"
-        "committed and MediaStalledError is raised with its `done` set.");
+        "Answers (files measured, files sized). Commits after each batch and at the end, and\n"
+        "calls `progress` with (done, total) after each file. When the storage stalls, what is\n"
+        "done is committed and MediaStalledError is raised with its `done` set.");
     module.function<unmeasured_faces>("_unmeasured_faces", {"file"},
                                       "The file's active faces that have no sharpness yet.");
     module.function<decode_upright>("_decode_upright", {"path"},

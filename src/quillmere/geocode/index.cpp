@@ -36,7 +36,7 @@ void initialize(const Index& self, py::handle tree, py::handle names, py::handle
     self.set_field("_keys", or_empty(keys));
     self.set_field("_key_rows", or_empty(key_rows));
     self.set_field("_blob", blob);
-    self.set_field("_blob_sieve", sieve_of(blob));
+    self.set_field("_blob_sieve", sieve_for(blob));
     self.set_field("_blob_offsets", or_empty(blob_offsets));
 }
 
@@ -44,10 +44,20 @@ bool available(const Index& self) { return self.is_available(); }
 
 py::object place(const Module& module, const Index& self, py::handle row) {
     const auto cell = [&](Name column) { return borrow(self.field(column)[row]); };
-    const auto [latitude, longitude] = pair_at(self.field("_coords"), row);
-    return call_object(module["Place"], cell("_names"), cell("_admin1s"), cell("_countries"),
-                       cell("_country_codes"), py::float_(latitude), py::float_(longitude),
-                       integer_at(self.populations(), row));
+    const auto [lat, lon] = pair_at(self.field("_coords"), row);
+    const py::object name = cell("_names");
+    const py::object admin1 = cell("_admin1s");
+    const py::object country = cell("_countries");
+    const py::object code = cell("_country_codes");
+    const py::object population = integer_at(self.populations(), row);
+    const py::object record = module["Place"];
+    if (is_frozen_record(module, record)) {  // The order of its fields is known, which is faster.
+        return call_object(record, name, admin1, country, code, py::float_(lat), py::float_(lon),
+                           population);
+    }
+    return record("name"_a = name, "admin1"_a = admin1, "country"_a = country,
+                  "country_code"_a = code, "latitude"_a = lat, "longitude"_a = lon,
+                  "population"_a = population);
 }
 
 void define_place(const TopLevel& module) {

@@ -23,6 +23,7 @@ class Index : public View {
     py::object key_rows() const { return field("_key_rows"); }
     /// The keys joined with U+0000.
     py::object blob() const { return field("_blob"); }
+    /// Made from the blob by the constructor.
     py::object blob_sieve() const { return field("_blob_sieve"); }
     py::object blob_offsets() const { return field("_blob_offsets"); }
 

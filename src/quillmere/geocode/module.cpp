@@ -8,6 +8,7 @@
 namespace quillmere::geocode {
 namespace {
 
+/// The application may rely on all of these names, also on those that no function here uses.
 void import_dependencies(const TopLevel& module) {
     for (const char* name : {"bisect", "heapq", "math", "threading", "unicodedata"}) {
         module.import(name);

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <compare>
-
 #include <span>
-
 #include <vector>
 
 #include "quillmere/geocode/columns.hpp"
@@ -107,7 +105,7 @@ std::size_t saturated_count(py::handle limit) {
 
 }  // namespace
 
-py::bytes sieve_of(py::handle blob) {
+py::bytes sieve_for(py::handle blob) {
     return {py::isinstance<py::str>(blob) ? core::make_sieve(code_points(blob)) : std::string()};
 }
 

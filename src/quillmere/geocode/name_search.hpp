@@ -9,7 +9,7 @@
 namespace quillmere::geocode {
 
 /// What lets the substring pass skip most of the joined keys.
-py::bytes sieve_of(py::handle blob);
+py::bytes sieve_for(py::handle blob);
 
 std::pair<std::size_t, std::size_t> prefix_span(const Module& module, const Index& index,
                                                 const py::object& folded);

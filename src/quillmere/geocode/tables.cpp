@@ -50,6 +50,7 @@ py::object parse_names(py::handle path, std::size_t name_column, Comments commen
     for_each_line(path, [&](py::handle line, Columns columns) {
         const std::string_view code = columns.front();
         const bool is_comment = comments == Comments::skipped && code.starts_with('#');
+        // A line of nothing but white space can still have a code and enough columns.
         if (columns.size() > name_column && !code.empty() && !is_comment && !is_blank(line)) {
             names[from_utf8(code)] = from_utf8(columns[name_column]);
         }

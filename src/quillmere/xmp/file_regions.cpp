@@ -42,14 +42,15 @@ py::list other_peoples_regions(const Module& module, py::handle packet, const Nu
     return regions;
 }
 
-bool write_file_regions(const Module& module, py::handle path, py::object regions,
+bool write_file_regions(const Module& module, py::handle path, const py::object& own_regions,
                         const Number& width, const Number& height, py::handle source,
                         py::handle ours) {
     const ImageFile file(module, path);
     const py::object existing = file.read_packet();
-    if (!ours.is_none()) {
-        regions = other_peoples_regions(module, existing, width, height, ours) + py::list(regions);
-    }
+    const py::object regions =
+        ours.is_none()
+            ? own_regions
+            : other_peoples_regions(module, existing, width, height, ours) + py::list(own_regions);
     const py::object packet = module.call<apply_regions>(existing, regions, width, height);
     if (packet.equal(existing)) {
         return false;

@@ -46,6 +46,7 @@ py::object set_jpeg_xmp(py::handle data, py::handle packet) {
 }
 
 void define_jpeg_segment(const TopLevel& module) {
+    // For the application to read. The format fixes them, so the walk does not look them up.
     module.constant("_SOI", py::bytes(core::start_of_image));
     module.constant("_XMP_SEGMENT_HEADER", py::bytes(core::xmp_signature));
     module.function<header_segments>(

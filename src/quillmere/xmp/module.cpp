@@ -14,6 +14,7 @@
 namespace quillmere::xmp {
 namespace {
 
+/// The application may rely on all of these names, also on those that no function here uses.
 void import_dependencies(const TopLevel& module) {
     module.import("re");
     module.import("shutil");

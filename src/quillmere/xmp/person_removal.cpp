@@ -27,13 +27,14 @@ class PersonRemover {
     void remove_from_schema(const Element& rdf, py::handle property_tag, py::handle name_tag) {
         edit_descriptions(module_, rdf, Sweep::all, [&](const Element& description) {
             return description.remove_children_if([&](const Element& property) {
-                return property_tag.equal(property.tag()) && remove_entries(property, name_tag);
+                return property_tag.equal(property.tag()) &&
+                       is_emptied_by_removal(property, name_tag);
             });
         });
     }
 
-    /// Answers whether that took the property's last entries.
-    bool remove_entries(const Element& property, py::handle name_tag) {
+    /// Removes the person's entries, and answers whether they were the property's last.
+    bool is_emptied_by_removal(const Element& property, py::handle name_tag) {
         const py::object entry_tag = module_["_LI"];
         bool removed = false;
         bool others_remain = false;

@@ -7,14 +7,15 @@
 namespace quillmere::xmp {
 namespace {
 
-/// Four numbers between commas, usually with a space after each comma.
+/// Four numbers between commas.
 std::optional<core::Box> rectangle(std::string_view text) {
     std::array<double, 4> numbers{};
     if (std::ranges::count(text, ',') != std::ssize(numbers) - 1) {
         return std::nullopt;
     }
     for (double& number : numbers) {
-        text.remove_prefix(text.starts_with(' ') ? 1 : 0);
+        text.remove_prefix(text.starts_with(' ') ? 1
+                                                 : 0);  // Keeps the usual form on the fast path.
         const std::size_t comma = text.find(',');
         const std::optional<double> parsed = parse_finite(text.substr(0, comma));
         if (!parsed) {
@@ -52,13 +53,18 @@ EntryReader::EntryReader(const Module& module, Reach reach)
 
 template <class Read>
 py::object EntryReader::look_up(const Element& structure, py::handle tag, const Read& read) const {
-    py::object value = read(structure, tag);
-    if (value.is_none() && reach_ == Reach::nested) {
-        if (const std::optional<Element> description = structure.child(description_tag_)) {
-            value = read(*description, tag);
+    const auto is_missing = [](py::handle value) {
+        return value.is_none() || (py::isinstance<py::str>(value) && !truthy(value));
+    };
+    py::object direct = read(structure, tag);
+    if (reach_ == Reach::nested && is_missing(direct)) {
+        for (const Element& description : structure.children(description_tag_)) {
+            if (py::object nested = read(description, tag); !nested.is_none()) {
+                return nested;
+            }
         }
     }
-    return value;
+    return direct;
 }
 
 std::optional<double> EntryReader::number(const Element& structure, py::handle tag) const {

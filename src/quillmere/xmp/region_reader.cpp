@@ -21,9 +21,10 @@ DeclaredRegions declared_regions(const Module& module, const EntryReader& reader
     const double height = std::trunc(*h);
     std::vector<Region> regions;
     for (const Element& entry : property->follow({tags.list, module["_BAG"], module["_LI"]})) {
-        const auto face = reader.mwg_face(entry);
-        if (face && face->box.scaled(width, height).is_finite()) {
-            regions.push_back(face_region(module, face->name, face->box.scaled(width, height)));
+        if (const auto face = reader.mwg_face(entry)) {
+            if (const core::Box pixels = face->box.scaled(width, height); pixels.is_finite()) {
+                regions.push_back(face_region(module, face->name, pixels));
+            }
         }
     }
     return {ImageSize(round_to_int(width), round_to_int(height)), regions};

@@ -31,13 +31,12 @@ Region face_region(const Module& module, py::handle name, const core::Box& pixel
 }
 
 void define_regions(const TopLevel& module) {
-    module.record(
-        "FaceRegion", "A named face in pixels, by its top-left corner.", Mutability::frozen,
-        region_fields(builtin("int")),
-        {module
-             .method<pixel_key>("FaceRegion.pixel_key", {"self"},
-                                "The box as the database stores it: \"x,y,width,height\".")
-             .as_property()});
+    module.record("FaceRegion", "A named face in pixels, by its top-left corner.",
+                  Mutability::frozen, region_fields(builtin("int")),
+                  {module
+                       .method<pixel_key>("FaceRegion.pixel_key", {"self"},
+                                          "The box as the database stores it.")
+                       .as_property()});
     module.record(
         "NormalizedRegion", "A named face in fractions of the image, by its top-left corner.",
         Mutability::frozen, region_fields(builtin("float")),

@@ -54,7 +54,7 @@ constexpr auto tags = std::to_array<Tag>({
 }  // namespace
 
 py::object clark_name(const Module& module, Name constant, const char* local) {
-    return from_utf8("{" + to_utf8(module[constant]) + "}" + local);
+    return from_utf8(std::string("{").append(to_utf8(module[constant])).append("}").append(local));
 }
 
 RegionTags::RegionTags(const Module& module)

@@ -126,8 +126,8 @@ bool are_bit_counts(const ByteWeights& weights) {
 
 }  // namespace
 
-Groups hamming_groups(std::span<const Hash> hashes, double threshold, const ByteWeights& weights,
-                      const Heartbeat& heartbeat) {
+ConnectedSets hamming_groups(std::span<const Hash> hashes, double threshold,
+                             const ByteWeights& weights, const Heartbeat& heartbeat) {
     DisjointSets sets(hashes.size());
     if (!are_bit_counts(weights)) {
         link_by_weights(hashes, threshold, weights, sets, heartbeat);

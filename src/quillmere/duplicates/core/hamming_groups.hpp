@@ -12,7 +12,7 @@
 namespace quillmere::duplicates::core {
 
 /// Sets of two or more positions, each ascending, ordered by their first.
-using Groups = std::vector<std::vector<Position>>;
+using ConnectedSets = std::vector<std::vector<Position>>;
 
 /// Told the share of the work that is done, every few milliseconds. It may throw to end the work.
 using Heartbeat = std::function<void(double)>;
@@ -22,7 +22,7 @@ using ByteWeights = std::array<double, 256>;
 
 /// Links the hashes whose distance is at most `threshold`. Weights other than the bytes' bit
 /// counts cannot be indexed, and make it compare every pair.
-Groups hamming_groups(std::span<const Hash> hashes, double threshold, const ByteWeights& weights,
-                      const Heartbeat& heartbeat);
+ConnectedSets hamming_groups(std::span<const Hash> hashes, double threshold,
+                             const ByteWeights& weights, const Heartbeat& heartbeat);
 
 }  // namespace quillmere::duplicates::core

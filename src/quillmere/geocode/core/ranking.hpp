@@ -4,6 +4,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace quillmere::geocode::core {
@@ -22,7 +23,7 @@ template <class NameOrder>
 class Ranking {
   public:
     Ranking(std::size_t row_count, std::size_t limit, NameOrder name_order)
-        : seen_(row_count), limit_(limit), name_order_(name_order) {}
+        : seen_(row_count), limit_(limit), name_order_(std::move(name_order)) {}
 
     bool is_full() const { return heap_.size() >= limit_; }
 

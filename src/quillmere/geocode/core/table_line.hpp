@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <string_view>
-
 #include <vector>
 
 namespace quillmere::geocode::core {

@@ -19,7 +19,8 @@ template <class Number>
 std::optional<Extent<Number>> clip(const Extent<Number>& extent, const Number& limit) {
     const Number start = std::max<Number>(0, std::min(extent.start, limit));
     const Number size = std::min(extent.size, limit - start);
-    if (0 < size && 0 < extent.start + extent.size) {
+    const bool ends_before_edge = extent.start < 0 && extent.start + extent.size <= 0;
+    if (0 < size && !ends_before_edge) {
         return Extent<Number>{start, size};
     }
     return std::nullopt;
