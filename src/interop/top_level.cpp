@@ -5,21 +5,37 @@
 namespace quillmere::inline interop {
 namespace {
 
-py::object set_frozen_fields(py::handle /*globals*/, std::span<const py::handle> arguments) {
-    const View self(arguments.front());
-    auto value = arguments.begin() + 1;
-    for (const auto& [name, field] : py::dict(self.field("__dataclass_fields__"))) {
-        if (value != arguments.end()) {  // A subclass may have more fields.
-            checked(PyObject_GenericSetAttr(self.ptr(), name.ptr(), (value++)->ptr()));
+void set_fields(const View& record, std::span<const py::handle> values) {
+    auto value = values.begin();
+    for (const auto& [name, field] : py::dict(record.field("__dataclass_fields__"))) {
+        if (value != values.end()) {  // A subclass may have more fields.
+            checked(PyObject_GenericSetAttr(record.ptr(), name.ptr(), (value++)->ptr()));
         }
     }
+}
+
+py::object initialize_frozen(py::handle /*globals*/, std::span<const py::handle> arguments) {
+    set_fields(View(arguments.front()), arguments.subspan(1));
     return py::none();
 }
 
 }  // namespace
 
-bool is_frozen_record(const Module& module, py::handle type) {
-    return is_function(View(type).field("__init__"), module.globals(), set_frozen_fields);
+py::object make_record(const Module& module, Name record, std::span<const Name> fields,
+                       std::span<const py::handle> values) {
+    const View type(module[record]);
+    if (PyType_CheckExact(type.ptr()) &&
+        is_function(type.field("__init__"), module.globals(), initialize_frozen)) {
+        auto* const own = reinterpret_cast<PyTypeObject*>(type.ptr());
+        View instance(checked(own->tp_new(own, py::tuple().ptr(), nullptr)));
+        set_fields(instance, values);
+        return instance;
+    }
+    const py::dict keywords;
+    for (std::size_t index = 0; index < fields.size(); ++index) {
+        keywords[fields[index].interned()] = values[index];
+    }
+    return type(**keywords);
 }
 
 TopLevel::TopLevel(py::handle module)
@@ -65,7 +81,7 @@ py::object TopLevel::frozen_constructor(const char* name, const std::vector<Fiel
     const std::string method = std::string(name) + ".__init__";
     return make_function(
         function_type_, borrow(globals()),
-        {method.c_str(), parameters, "Set the fields.", set_frozen_fields, parameters.size()});
+        {method.c_str(), parameters, "Set the fields.", initialize_frozen, parameters.size()});
 }
 
 py::object TopLevel::make_class(const char* name, const char* doc, const py::dict& body,

@@ -29,8 +29,10 @@ using Members = std::initializer_list<Member>;
 
 enum class Mutability : bool { mutable_fields, frozen };
 
-/// Whether `type` has the constructor of one of the module's frozen records.
-bool is_frozen_record(const Module& module, py::handle type);
+/// `record(field=value, ...)`, for all its fields in order. While the name means one of the
+/// module's frozen records, the instance is filled in directly.
+py::object make_record(const Module& module, Name record, std::span<const Name> fields,
+                       std::span<const py::handle> values);
 
 class TopLevel : public Module {
   public:

@@ -1,5 +1,8 @@
 #include "quillmere/geocode/index.hpp"
 
+#include <array>
+#include <vector>
+
 #include "quillmere/geocode/columns.hpp"
 #include "quillmere/geocode/name_search.hpp"
 #include "quillmere/geocode/nearest_place.hpp"
@@ -43,21 +46,15 @@ void initialize(const Index& self, py::handle tree, py::handle names, py::handle
 bool available(const Index& self) { return self.is_available(); }
 
 py::object place(const Module& module, const Index& self, py::handle row) {
+    static constexpr auto fields = std::to_array<Name>(
+        {"name", "admin1", "country", "country_code", "latitude", "longitude", "population"});
     const auto cell = [&](Name column) { return borrow(self.field(column)[row]); };
-    const auto [lat, lon] = pair_at(self.field("_coords"), row);
-    const py::object name = cell("_names");
-    const py::object admin1 = cell("_admin1s");
-    const py::object country = cell("_countries");
-    const py::object code = cell("_country_codes");
-    const py::object population = integer_at(self.populations(), row);
-    const py::object record = module["Place"];
-    if (is_frozen_record(module, record)) {  // The order of its fields is known, which is faster.
-        return call_object(record, name, admin1, country, code, py::float_(lat), py::float_(lon),
-                           population);
-    }
-    return record("name"_a = name, "admin1"_a = admin1, "country"_a = country,
-                  "country_code"_a = code, "latitude"_a = lat, "longitude"_a = lon,
-                  "population"_a = population);
+    const auto [latitude, longitude] = pair_at(self.field("_coords"), row);
+    return make_record(
+        module, "Place", fields,
+        std::array<py::handle, fields.size()>{
+            cell("_names"), cell("_admin1s"), cell("_countries"), cell("_country_codes"),
+            py::float_(latitude), py::float_(longitude), integer_at(self.populations(), row)});
 }
 
 void define_place(const TopLevel& module) {
