@@ -23,7 +23,8 @@ class Backfill {
 
     bool has_next() const { return taken_ < files_.size(); }
 
-    /// Hands the file over: a commit walks all loaded objects, so finished ones are not kept.
+    /// Hands the file over and leaves its slot empty: each commit walks all loaded objects, so
+    /// finished ones are not kept.
     File next() {
         check_signals();
         return std::move(files_[taken_++]);

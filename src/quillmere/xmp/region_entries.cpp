@@ -14,8 +14,9 @@ std::optional<core::Box> rectangle(std::string_view text) {
         return std::nullopt;
     }
     for (double& number : numbers) {
-        text.remove_prefix(text.starts_with(' ') ? 1
-                                                 : 0);  // Keeps the usual form on the fast path.
+        // The usual space after a comma would send the number the slow way, through the
+        // interpreter.
+        text.remove_prefix(text.starts_with(' ') ? 1 : 0);
         const std::size_t comma = text.find(',');
         const std::optional<double> parsed = parse_finite(text.substr(0, comma));
         if (!parsed) {
