@@ -1,5 +1,6 @@
 import _thread
 import random
+import signal
 import threading
 
 import numpy as np
@@ -77,7 +78,15 @@ def test_an_error_of_the_callback_ends_the_grouping():
         duplicates.group_files(hash_entries(50_000), progress=raising(LookupError()))
 
 
-def test_other_threads_run_and_ctrl_c_gets_through():
+@pytest.fixture
+def ctrl_c_raises():
+    """A process started in the background inherits SIGINT as ignored."""
+    inherited = signal.signal(signal.SIGINT, signal.default_int_handler)
+    yield
+    signal.signal(signal.SIGINT, inherited)
+
+
+def test_other_threads_run_and_ctrl_c_gets_through(ctrl_c_raises):
     started, reports = threading.Event(), {}
 
     def interrupt():
