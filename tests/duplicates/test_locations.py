@@ -28,8 +28,9 @@ def propagate(library, members, conflict="keep", **keywords):
         ([at(1, location_inherited=FILLED), at(2, location_inherited=FILLED), at(3)], 3),
         ([at(1), at(2), at(3)], 2),
         ([at(1), at(2, gps_lon=None, location_manual=True), at(3)], 1),
+        ([at(1), at(math.inf), at(3, gps_lon=-math.inf, location_manual=True)], 1),
     ],
-    ids=["placed by hand", "not inherited", "primary", "smallest id"],
+    ids=["placed by hand", "not inherited", "primary", "smallest id", "finite"],
 )
 def test_the_best_placed_member_gives_its_position(library, members, donor):
     files, _ = propagate(library, [*members, {}])
@@ -45,6 +46,9 @@ def test_the_best_placed_member_gives_its_position(library, members, donor):
         (at(47.001), "overwrite", (47, None, OVERWRITTEN), (0, 1, 0)),
         (at(5, location_inherited=FILLED), "keep", (47, None, FILLED), (1, 0, 0)),
         (at(5, location_inherited=OVERWRITTEN), "keep", (47, None, OVERWRITTEN), (0, 1, 0)),
+        (at(math.inf), "keep", (math.inf, "at inf", None), (0, 0, 1)),
+        (at(5, gps_lon=math.inf), "overwrite", (47, None, OVERWRITTEN), (0, 1, 0)),
+        (at(-math.inf, location_inherited=FILLED), "keep", (47, None, FILLED), (1, 0, 0)),
         ({"location_manual": True}, "overwrite", (None, None, None), (0, 0, 0)),
     ],
 )
@@ -52,6 +56,14 @@ def test_what_becomes_of_the_other_member(library, member, conflict, after, coun
     (file, _), result = propagate(library, [member, at(47, place_name=None)], conflict)
     assert ((file.gps_lat, file.place_name, file.location_inherited), result) == (after, counts)
     assert library.commits == 0
+
+
+@pytest.mark.parametrize("latitude", [math.inf, math.nan])
+def test_a_position_that_is_not_finite_is_given_to_nobody_and_near_nothing(library, latitude):
+    (lost, empty), result = propagate(library, [at(latitude), {}])
+    assert (empty.gps_lon, result) == (None, (0, 0, 0))
+    assert not duplicates._same_position(lost, (47, 8), math.inf)
+    assert not duplicates._same_position(library.file(**at(47)), (latitude, 8), math.inf)
 
 
 def test_distances(library):

@@ -36,7 +36,7 @@ core::DonorRank rank(const File& file) {
 std::optional<Donor> best_placed(const std::vector<File>& files) {
     std::optional<Donor> best;
     for (const File& file : files) {
-        if (const auto position = file.position()) {
+        if (const auto position = file.position(); position && position->is_finite()) {
             const Donor candidate{file, *position, rank(file)};
             if (!best || candidate.rank < best->rank) {
                 best = candidate;
@@ -49,7 +49,8 @@ std::optional<Donor> best_placed(const std::vector<File>& files) {
 bool same_position(const Module& module, const File& file, core::Coordinates position,
                    double match_km) {
     const auto own = file.position();
-    return own && module.call<core::haversine_km>(*own, position) <= match_km;
+    return own && own->is_finite() && position.is_finite() &&
+           module.call<core::haversine_km>(*own, position) <= match_km;
 }
 
 /// The mark that the file gets with the donor's position; none when it must keep its own.
@@ -99,8 +100,9 @@ std::array<std::size_t, 3> propagate_location(const Module& module, py::handle s
 void define_location_inheritance(const TopLevel& module) {
     module.function<core::haversine_km>("_haversine_km", {"a", "b"},
                                         "The great-circle distance of two (latitude, longitude).");
-    module.function<same_position>("_same_position", {"file", "position", "match_km"},
-                                   "Whether the file lies within `match_km` of `position`.");
+    module.function<same_position>(
+        "_same_position", {"file", "position", "match_km"},
+        "Whether the file lies within `match_km` of `position`, both being finite.");
     module.function<propagate_location>(
         "_propagate_location",
         {"session", "member_ids", "*", "conflict", {"match_km", module["DUP_LOCATION_MATCH_KM"]}},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <compare>
 #include <cstdint>
 
@@ -9,6 +10,8 @@ namespace quillmere::duplicates::core {
 struct Coordinates {
     double latitude = 0;
     double longitude = 0;
+
+    bool is_finite() const { return std::isfinite(latitude) && std::isfinite(longitude); }
 };
 
 /// The great-circle distance. Throws `std::invalid_argument` for an infinite coordinate.
