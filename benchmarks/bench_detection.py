@@ -120,6 +120,32 @@ def measure(database, photos):
     return total, stages, memory, own_and_other_seconds(database, store)
 
 
+def time_lapse(database, photos):
+    """One group with one person in every photo, named but nowhere confirmed: nothing to claim."""
+    store, vectors, ids = VectorStore(), np.random.default_rng(0), range(1, photos + 1)
+    person = vectors.normal(size=128)
+    with Session(open_database(database)) as session:
+        session.add(Cluster(id=1, person_name="P"))
+        for file_id in ids:
+            vector_id = store.add(person + vectors.normal(size=128) * 0.1)
+            session.add(File(id=file_id, absolute_path=""))
+            session.add(Face(file_id=file_id, cluster_id=1, vector_index_id=vector_id))
+        session.commit()
+        return peak_growth(lambda: duplicates.propagate_faces_in_group(session, store, ids))
+
+
+def time_lapse_row(folder, photos=3000):
+    memory = in_fresh_process(time_lapse, folder / "time-lapse.db", photos)
+    matrix = np.float32().nbytes * photos**2
+    return Row(
+        f"peak memory for a group of {photos:,} like faces, against its matrix",
+        f"{memory / 1e6:.0f} MB",
+        f"{matrix / 1e6:.0f} MB",
+        f"{memory / matrix:.2f} times as much",
+        verdict("at most 2", memory <= 2 * matrix),
+    )
+
+
 def rows(folder):
     small, *_ = in_fresh_process(measure, folder / "small.db", 10_000)
     total, stages, memory, (own, other) = in_fresh_process(measure, folder / "large.db", 100_000)
@@ -130,3 +156,4 @@ def rows(folder):
     target = verdict("at most 20%", own <= total / 5)
     yield Row("  in the module's own code", f"at most {own / total:.0%}", target=target)
     yield Row("  peak memory", f"{memory / 1e6:.0f} MB")
+    yield time_lapse_row(folder)

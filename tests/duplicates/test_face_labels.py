@@ -1,9 +1,13 @@
 """Small scenes, with the labels of their faces before and after."""
 
+import tracemalloc
+
 import numpy as np
 import pytest
+from sqlalchemy import event
 
 from quillmere import duplicates
+from quillmere.db import Face
 from support import CLUSTER_IDS
 
 NAMED, OPEN = {CLUSTER_IDS["ann"], CLUSTER_IDS["bob"]}, {CLUSTER_IDS["open"]}
@@ -103,6 +107,19 @@ def test_thresholds_are_tested_in_the_stores_own_precision(library):
     assert duplicates.propagate_faces_in_group(library.session, store, [1, 2], threshold=0.7) == 1
 
 
+def test_a_large_group_of_like_faces_needs_little_more_than_its_matrix(library):
+    faces = [library.face(photo, "ann", angle=0) for photo in range(400)]
+    context = {"stored": library.store.stored_ids(), "named_clusters": NAMED, "threshold": 0.8}
+    tracemalloc.start()
+    try:
+        result = duplicates._propagate_faces(None, library.store, [], faces=faces, **context)
+        _, peak = tracemalloc.get_traced_memory()
+    finally:
+        tracemalloc.stop()
+    assert result == (0, 0, 0)
+    assert peak < 2 * np.float32().nbytes * len(faces) ** 2
+
+
 # Faces as (photo, label, box, angle). The veto lies at 63.3 degrees, confirmation at 45.6.
 # Photo 3 is twice the size of the others, and the size of photo 4 is not known.
 BY_POSITION = {
@@ -135,6 +152,39 @@ def test_matching_by_position(library, faces, after, counts):
         stored=library.store.stored_ids(),
     )
     assert (library.labels(), result) == (after, counts)
+
+
+@pytest.fixture
+def written():
+    """The columns of faces, in the order in which the application's listeners see them set."""
+    names = []
+
+    def note(face, value, old_value, initiator):
+        names.append(initiator.key)
+
+    for column in Face.cluster_id, Face.confirmed:
+        event.listen(column, "set", note)
+    yield names
+    for column in Face.cluster_id, Face.confirmed:
+        event.remove(column, "set", note)
+
+
+def test_the_order_in_which_a_label_is_written(library, written):
+    for face in (1, "ann!", OUTER, 0), (1, "-", INNER), (2, "-", None, 0), (3, "-", OUTER):
+        library.face(*face)
+    session, sizes = library.session, dict.fromkeys([1, 3], (256, 128))
+
+    written.clear()
+    duplicates.propagate_nested_faces(session)
+    assert written == ["cluster_id", "confirmed"]
+    written.clear()
+    duplicates.propagate_faces_in_group(session, library.store, [1, 2])
+    assert written == ["cluster_id", "confirmed"]
+    written.clear()
+    duplicates._propagate_faces_by_position(
+        session, [1, 3], named_clusters=NAMED, open_clusters=OPEN, dimensions=sizes
+    )
+    assert written == ["confirmed", "cluster_id"]
 
 
 def test_faces_are_loaded_in_chunks(library):

@@ -23,13 +23,16 @@ class Similarities {
         : matrix_(matmul(Number(borrow(targets)), Number(sources.attr("T"))).object()),
           threshold_(threshold) {}
 
+    std::size_t rows() const { return py::len(matrix_); }
     double score(Cell cell) const { return to_float(at(cell)); }
     bool reaches_threshold(Cell cell) const { return truthy(compare(at(cell), Py_GE, threshold_)); }
 
-    /// Row by row.
-    std::vector<Cell> cells_reaching_threshold(py::handle np) const {
-        const py::object cells = np.attr("argwhere")(compare(matrix_, Py_GE, threshold_));
-        return from_python<std::vector<Cell>>(cells.attr("tolist")());
+    /// For one row only: in a large group of like faces, a list of all such cells would dwarf the
+    /// matrix.
+    std::vector<std::size_t> columns_reaching_threshold(std::size_t row) const {
+        const py::object reached = compare(matrix_[to_python(row)], Py_GE, threshold_);
+        const auto [columns] = unpack<1>(call_method(reached, "nonzero"));
+        return from_python<std::vector<std::size_t>>(call_method(columns, "tolist"));
     }
 
   private:
@@ -57,19 +60,20 @@ py::object stack_vectors(const Module& module, const Lineup& lineup,
     return module["np"].attr("stack")(rows);
 }
 
-std::vector<core::Claim> gather_claims(const Module& module, const Lineup& lineup,
-                                       const Similarities& similarities) {
+std::vector<core::Claim> gather_claims(const Lineup& lineup, const Similarities& similarities) {
     std::vector<core::Claim> claims;
-    for (const Cell& cell : similarities.cells_reaching_threshold(module["np"])) {
+    for (std::size_t row = 0; row < similarities.rows(); ++row) {
         check_signals();
-        if (cell.first >= lineup.targets().size() || cell.second >= lineup.sources().size()) {
-            fail(PyExc_IndexError, "the store answered more vectors than were asked for");
-        }
-        const core::FaceKey target = lineup.targets()[cell.first];
-        const core::FaceKey source = lineup.sources()[cell.second];
-        if (lineup.may_claim(target, source)) {
-            claims.push_back(
-                {similarities.score(cell), target, source, core::Confirmation::always});
+        for (const std::size_t column : similarities.columns_reaching_threshold(row)) {
+            if (row >= lineup.targets().size() || column >= lineup.sources().size()) {
+                fail(PyExc_IndexError, "the store answered more vectors than were asked for");
+            }
+            const core::FaceKey target = lineup.targets()[row];
+            const core::FaceKey source = lineup.sources()[column];
+            if (lineup.may_claim(target, source)) {
+                claims.push_back({similarities.score({row, column}), target, source,
+                                  core::Confirmation::always});
+            }
         }
     }
     return claims;
@@ -132,8 +136,8 @@ std::array<std::size_t, 3> propagate_faces(const Module& module, py::handle sess
         stack_vectors(module, lineup, lineup.targets(), faiss_store, vectors);
     const Similarities similarities(targets, sources, threshold);
 
-    const auto winners = core::winning_claims(gather_claims(module, lineup, similarities));
-    const std::size_t corrected = lineup.carry_out(winners);
+    const auto winners = core::winning_claims(gather_claims(lineup, similarities));
+    const std::size_t corrected = lineup.carry_out(winners, WriteOrder::cluster_first);
     return {winners.size(), corrected, confirm_twins(lineup, rules, similarities, winners)};
 }
 

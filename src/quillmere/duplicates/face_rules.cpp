@@ -44,14 +44,15 @@ Lineup::Lineup(std::vector<Face> faces, const FaceRules& rules, py::handle open_
     }
 }
 
-std::size_t Lineup::carry_out(std::span<const core::Claim> winners) const {
+std::size_t Lineup::carry_out(std::span<const core::Claim> winners, WriteOrder order) const {
     std::size_t corrected = 0;
     for (const core::Claim& claim : winners) {
         const Face& target = (*this)[claim.target];
         const Face& source = (*this)[claim.source];
         const bool is_correction = rules_.is_correctable(target);
-        target.relabel_from(
-            source, core::hands_on(claim.confirmation, is_correction) && source.is_confirmed());
+        const bool confirmed =
+            core::hands_on(claim.confirmation, is_correction) && source.is_confirmed();
+        target.relabel_from(source, confirmed, order);
         corrected += is_correction ? 1 : 0;
     }
     return corrected;

@@ -63,7 +63,7 @@ class Lineup {
 
     /// Relabels the targets in turn, and answers how many of them were corrected. A source that
     /// an earlier claim relabelled hands on its new label.
-    std::size_t carry_out(std::span<const core::Claim> winners) const;
+    std::size_t carry_out(std::span<const core::Claim> winners, WriteOrder order) const;
 
   private:
     std::vector<Face> faces_;

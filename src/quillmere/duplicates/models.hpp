@@ -11,6 +11,9 @@
 
 namespace quillmere::duplicates {
 
+/// Which half of a label is written first. The application's attribute listeners can tell.
+enum class WriteOrder : std::uint8_t { cluster_first, confirmed_first };
+
 class Face : public View {
   public:
     using View::View;
@@ -35,9 +38,14 @@ class Face : public View {
 
     void confirm() const { set_field("confirmed", true); }
     void set_sharpness(py::handle sharpness) const { set_field("sharpness", sharpness); }
-    void relabel_from(const Face& source, bool confirmed) const {
-        set_field("cluster_id", source.cluster_id());
-        set_field("confirmed", confirmed);
+    void relabel_from(const Face& source, bool confirmed, WriteOrder order) const {
+        if (order == WriteOrder::cluster_first) {
+            set_field("cluster_id", source.cluster_id());
+            set_field("confirmed", confirmed);
+        } else {
+            set_field("confirmed", confirmed);
+            set_field("cluster_id", source.cluster_id());
+        }
     }
 };
 

@@ -72,7 +72,7 @@ class NestedLabeller {
         }
         result_.add("corrected", rules_.is_correctable(target) ? 1 : 0);
         result_.add("filled", 1);
-        target.relabel_from(source, /*confirmed=*/false);
+        target.relabel_from(source, /*confirmed=*/false, WriteOrder::cluster_first);
         return true;
     }
 

@@ -111,7 +111,7 @@ std::pair<std::size_t, std::size_t> propagate_faces_by_position(
         given_vectors.is_none() ? module.call<prefetch_vectors>(faiss_store, lineup.faces(), stored)
                                 : borrow(given_vectors);
     const auto winners = core::winning_claims(matcher.gather_claims(vectors));
-    return {winners.size(), lineup.carry_out(winners)};
+    return {winners.size(), lineup.carry_out(winners, WriteOrder::confirmed_first)};
 }
 
 }  // namespace
