@@ -4,7 +4,7 @@ from xml.etree import ElementTree as ET
 
 import pytest
 
-from packets import MALFORMED, RATING, nested, outline, packet
+from packets import MALFORMED, NAMESPACES, RATING, mwg, nested, outline, packet
 from quillmere import xmp
 
 HEADER = b'<?xpacket begin="\xef\xbb\xbf" id="W5M0MpCehiHzreSzNTczkc9d"?>\n'
@@ -69,6 +69,52 @@ def test_a_malformed_packet_is_refused_with_its_cause(stored):
 def test_an_editor_replaces_its_own_property_only(before, keywords, after):
     written = xmp.apply_keywords(before, keywords)
     assert (written and outline(written)) == after
+
+
+EDITORS = {
+    "subject": lambda stored: xmp.apply_keywords(stored, ["new"]),
+    "description": lambda stored: xmp.apply_description(stored, "new"),
+    "Regions": lambda stored: xmp.apply_regions(stored, [xmp.FaceRegion("Ann", 0, 0, 1, 1)], 9, 9),
+}
+
+
+def attributes_of_descriptions(stored):
+    return [element.attrib for element in ET.fromstring(stored).find("rdf:RDF", NAMESPACES)]
+
+
+@pytest.mark.parametrize("edit", EDITORS.values(), ids=EDITORS)
+@pytest.mark.parametrize(
+    ("attributes", "subject"),
+    [
+        (["", 'rdf:about=""', 'rdf:about="uuid:1"', 'rdf:about="uuid:2"'], "uuid:1"),
+        (['about=""', 'about="uuid:1"', 'rdf:about="uuid:2"'], "uuid:1"),
+        (['about="uuid:2" rdf:about="uuid:1"'], "uuid:1"),
+        (['about="uuid:1" rdf:about=""'], "uuid:1"),
+        (['rdf:about=""'], ""),
+    ],
+)
+def test_a_new_description_takes_the_subject_of_the_others(edit, attributes, subject):
+    deeper = "<other:part>" + nested("", 'rdf:about="uuid:deeper"') + "</other:part>"
+    stored = packet(*(nested(deeper, spelling) for spelling in attributes))
+    *others, new = attributes_of_descriptions(edit(stored))
+    assert (others, new) == (attributes_of_descriptions(stored), {xmp._ABOUT: subject})
+
+
+@pytest.mark.parametrize(
+    ("name", "content", "attribute"),
+    [("subject", SUBJECT, ""), ("description", "", 'dc:description="old"'), ("Regions", mwg(), "")],
+)
+def test_a_subject_goes_with_the_description_that_is_replaced(name, content, attribute):
+    stored = packet(nested(content, f'rdf:about="uuid:1" {attribute}'), RATING)
+    assert attributes_of_descriptions(EDITORS[name](stored)) == 2 * [{xmp._ABOUT: ""}]
+
+
+@pytest.mark.parametrize("name", ["subject", "description"])
+def test_writing_replaces_a_property_that_stands_as_an_attribute(name):
+    old = f'rdf:about="" dc:{name}="old"'
+    stored = packet(nested("", old), "", nested("", f'{old} dc:format="x"'), nested(RATING, old))
+    assert outline(EDITORS[name](stored)) == [[], ["format"], ["rating"], [name]]
+    assert outline(xmp.apply_description(xmp.apply_keywords(stored, []), "")) == outline(stored)
 
 
 def test_what_the_readers_accept():

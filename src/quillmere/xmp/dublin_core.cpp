@@ -25,8 +25,10 @@ std::vector<py::object> entry_texts(const Module& module, const Element& propert
 
 /// Adds a description that holds only the property, and answers the property's empty container.
 Element append_property(const Module& module, const Packet& packet, Name property, Name container) {
+    // Some readers give up on a whole packet that holds a property twice.
+    packet.drop_attribute(module[property]);
     const Element description = new_description(module);
-    packet.rdf().append(description);
+    packet.append(description);
     const Element value =
         module.call<&ElementFactory::sub>(description, module[property], py::none());
     return module.call<&ElementFactory::sub>(value, module[container], py::none());
@@ -87,13 +89,16 @@ void define_dublin_core(const TopLevel& module) {
     module.function<apply_keywords>(
         "apply_keywords", {"packet", "keywords"},
         "The packet with its keywords replaced, or None if it is left without properties.\n\n"
-        "`packet` may be None. Blank keywords are left out.");
+        "`packet` may be None. Blank keywords are left out. Keywords written as an attribute are\n"
+        "replaced too, but not cleared.");
     module.function<read_description>("read_description", {"packet"},
                                       "The packet's description, stripped, or None.");
     module.function<apply_description>(
         "apply_description", {"packet", "description"},
         "The packet with its description replaced, or None if it is left without properties.\n\n"
-        "`packet` may be None. A blank description clears the old one.");
+        "`packet` may be None. A blank description clears the old one. A description written as "
+        "an\n"
+        "attribute is replaced too, but not cleared.");
 }
 
 }  // namespace quillmere::xmp

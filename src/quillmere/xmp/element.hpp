@@ -62,11 +62,14 @@ class Element : public View {
     }
 
     void set_text(py::handle text) const { set_field("text", text); }
-    void set(py::handle name, Name value) const {
-        call_method(*this, "set", name, value.interned());
-    }
-    void unset(py::handle name) const { field("attrib").attr("pop")(name); }
+    void set(py::handle name, py::handle value) const { call_method(*this, "set", name, value); }
+    void set(py::handle name, Name value) const { set(name, value.interned()); }
     void append(const Element& child) const { call_method(*this, "append", child); }
+
+    /// Answers whether the attribute was there.
+    bool unset(py::handle name) const {
+        return !call_method(field("attrib"), "pop", name, py::none()).is_none();
+    }
 
     /// Asks once about each child, in order. Answers whether any was removed.
     template <class Predicate>

@@ -41,6 +41,19 @@ bool has_properties(const Module& module, const Element& description) {
                                [&](const py::object& name) { return name.not_equal(about); });
 }
 
+/// The first subject that a description names. Older writers leave `about` unqualified.
+std::optional<py::object> find_subject(const Module& module, const Element& rdf) {
+    const py::object about = module["_ABOUT"];
+    for (const Element& description : rdf.children(module["_DESCRIPTION"])) {
+        for (const py::handle name : {py::handle(about), Name("about").interned()}) {
+            if (py::object subject = description.get(name); truthy(subject)) {
+                return subject;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<Element> find_rdf(const Module& module, const Element& root) {
     const py::object tag = module["_RDF"];
     return tag.equal(root.tag()) ? root : root.descendant(tag);
@@ -175,7 +188,19 @@ std::vector<Element> Packet::properties(py::handle tag) const {
     return rdf_.follow({module_["_DESCRIPTION"], tag});
 }
 
+void Packet::append(const Element& description) const {
+    if (const auto subject = find_subject(module_, rdf_)) {
+        description.set(module_["_ABOUT"], *subject);
+    }
+    rdf_.append(description);
+}
+
 void Packet::drop(py::handle tag) const { module_.call<drop_property>(rdf_, tag); }
+
+void Packet::drop_attribute(py::handle name) const {
+    edit_descriptions(module_, rdf_, Sweep::changed,
+                      [&](const Element& description) { return description.unset(name); });
+}
 
 void Packet::drop_synthesized() const { module_.call<strip_synthesized>(rdf_); }
 

@@ -63,7 +63,13 @@ class Packet {
     /// Every occurrence of a property that is written as an element, in document order.
     std::vector<Element> properties(py::handle tag) const;
 
+    /// Adds a new description as the last. It takes the subject of the others, because other tools
+    /// refuse to edit a packet that is about two things.
+    void append(const Element& description) const;
+
+    /// Removes a property where it is written as an element.
     void drop(py::handle tag) const;
+    void drop_attribute(py::handle name) const;
     void drop_synthesized() const;
 
     /// None for a packet without properties.

@@ -129,7 +129,7 @@ py::object apply_regions(const Module& module, py::handle packet, py::handle reg
     const Packet edited = Packet::for_editing(module, packet);
     module.call<strip_our_properties>(edited.rdf());
     if (!kept.empty()) {
-        edited.rdf().append(module.call<build_regions_description>(kept, width, height));
+        edited.append(module.call<build_regions_description>(kept, width, height));
     }
     return edited.serialize();
 }
