@@ -3,6 +3,8 @@
 import io
 from xml.etree import ElementTree as ET
 
+from hypothesis import strategies as st
+
 from quillmere import xmp
 from synthetic import picture
 
@@ -81,3 +83,12 @@ def jpeg(stored=None):
     content = io.BytesIO()
     picture(0, (64, 48)).save(content, "JPEG")
     return xmp.set_jpeg_xmp(content.getvalue(), stored)
+
+
+@st.composite
+def damaged(draw, sound, reach):
+    content = bytearray(sound)
+    junk = st.binary(max_size=4) | st.sampled_from([b"\xff", b"\xff\xda", b"<", b"e999", b"&#0;"])
+    for at in draw(st.lists(st.integers(0, reach), max_size=3)):
+        content[at : at + draw(st.integers(0, 4))] = draw(junk)
+    return bytes(content[: draw(st.none() | st.integers(0, len(content)))])

@@ -8,13 +8,14 @@ from pathlib import Path
 import pytest
 from hypothesis import given
 from hypothesis import strategies as st
-from PIL import Image
+from PIL import Image, ImageSequence
 
 from packets import (
     DIMENSIONS,
     MALFORMED,
     RATING,
     area,
+    damaged,
     jpeg,
     microsoft,
     microsoft_entry,
@@ -155,13 +156,19 @@ def test_a_writer_killed_halfway_leaves_the_photo_whole(photo):
     assert photo.read_bytes() == jpeg()
 
 
-@st.composite
-def damaged(draw, sound, reach):
-    content = bytearray(sound)
-    junk = st.binary(max_size=4) | st.sampled_from([b"\xff", b"\xff\xda", b"<", b"e999", b"&#0;"])
-    for at in draw(st.lists(st.integers(0, reach), max_size=3)):
-        content[at : at + draw(st.integers(0, 4))] = draw(junk)
-    return bytes(content[: draw(st.none() | st.integers(0, len(content)))])
+def pictures_in(path):
+    with Image.open(path) as image:
+        return [frame.tobytes() for frame in ImageSequence.Iterator(image)]
+
+
+def test_every_picture_of_a_multi_picture_file_survives(photo):
+    first, *others = (picture(seed, (64, 48)) for seed in range(3))
+    first.save(photo, "MPO", save_all=True, append_images=others, xmp=packet(RATING))
+    pictures = pictures_in(photo)
+    assert len(set(pictures)) == 3
+    for stored in xmp.apply_keywords(packet(RATING), ["sea"]), b"<a/>", None, packet(RATING):
+        xmp.write_file_packet(photo, stored)
+        assert (xmp.read_file_packet(photo), pictures_in(photo)) == (stored, pictures)
 
 
 TAGGED = packet(mwg(mwg_entry("Ann"), nested_mwg_entry("Bob")), microsoft(microsoft_entry("Ann")))
@@ -208,14 +215,29 @@ def test_heic_packets_lose_their_tiff_and_exif_properties(fake_heic):
     assert fake_heic.read_bytes() == xmp.EMPTY_PACKET
 
 
-def test_a_malformed_heic_packet_reads_as_absent_but_is_never_overwritten(fake_heic):
+def test_a_malformed_heic_packet_reads_as_absent_and_can_only_be_cleared(fake_heic):
     fake_heic.write_bytes(MALFORMED)
     assert xmp.read_file_regions(fake_heic) == (None, [])
     assert not xmp.strip_file_regions(fake_heic)
     assert not xmp.write_file_regions(fake_heic, [], 64, 48)
     with pytest.raises(ValueError, match="not well-formed"):
         xmp.write_file_regions(fake_heic, [MINE], 64, 48)
+    edited = xmp.apply_keywords(xmp.read_file_packet(fake_heic), ["sea"])
+    with pytest.raises(ValueError, match="not well-formed"):
+        xmp.write_file_packet(fake_heic, edited, source=False)
     assert fake_heic.read_bytes() == MALFORMED
+    xmp.write_file_packet(fake_heic, None)
+    assert fake_heic.read_bytes() == xmp.EMPTY_PACKET
+
+
+@needs_exiftool
+@pytest.mark.parametrize("about", ["rdf:about", "about"])
+def test_exiftool_can_still_edit_a_packet_that_names_its_subject(photo, about):
+    stored = packet(nested("<dc:format>image/jpeg</dc:format>", f'{about}="uuid:1"'))
+    photo.write_bytes(jpeg(xmp.apply_description(xmp.apply_keywords(stored, ["sea"]), "Ashore")))
+    assert xmp.write_file_regions(photo, [MINE], 64, 48)
+    subprocess.run(["exiftool", "-q", "-xmp:subject+=sand", photo], check=True)
+    assert xmp.read_keywords(xmp.read_file_packet(photo)) == ["sea", "sand"]
 
 
 @needs_exiftool

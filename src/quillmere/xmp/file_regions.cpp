@@ -55,9 +55,6 @@ bool write_file_regions(const Module& module, py::handle path, const py::object&
     if (packet.equal(existing)) {
         return false;
     }
-    if (existing.is_none()) {
-        file.refuse_malformed_heic_packet();
-    }
     module["write_file_packet"](file.path(), packet, "source"_a = source);
     return true;
 }

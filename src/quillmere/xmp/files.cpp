@@ -37,7 +37,18 @@ void atomic_write_bytes(const Module& module, py::handle path, py::handle data, 
     });
 }
 
+/// A HEIC packet that does not parse is read as absent, so an edit of what was read would lose it.
+/// This raises its parse error.
+void refuse_malformed_heic_packet(const Module& module, const ImageFile& file) {
+    if (const py::object raw = heic_support("read_heic_xmp")(file.path()); !is_blank(raw)) {
+        module.call<parse_packet>(raw);
+    }
+}
+
 py::object heic_content_with(const Module& module, const ImageFile& file, py::handle packet) {
+    if (!packet.is_none()) {
+        refuse_malformed_heic_packet(module, file);
+    }
     return heic_support("rewrite_heic_metadata")(
         file.path(), "xmp_packet"_a = packet.is_none() ? module["EMPTY_PACKET"] : borrow(packet));
 }
@@ -66,15 +77,6 @@ bool ImageFile::is_jpeg() const {
 
 py::object ImageFile::read_packet() const { return module_.call<read_file_packet>(path_); }
 
-void ImageFile::refuse_malformed_heic_packet() const {
-    if (!is_heic()) {
-        return;
-    }
-    if (const py::object raw = heic_support("read_heic_xmp")(path_); !is_blank(raw)) {
-        module_.call<parse_packet>(raw);
-    }
-}
-
 void define_files(const TopLevel& module) {
     module.constant("_HEIC_SUFFIXES", py::set(py::make_tuple(".heic", ".heif")));
     module.function<is_heic_writable>(
@@ -91,7 +93,9 @@ void define_files(const TopLevel& module) {
                                       "The packet of a JPEG or HEIC file, or None.");
     module.function<write_file_packet>(
         "write_file_packet", {"path", "packet", "*", {"source", py::bool_(true)}},
-        "Rewrite a JPEG or HEIC file atomically with this packet; None clears the old one.");
+        "Rewrite a JPEG or HEIC file atomically with this packet; None clears the old one.\n\n"
+        "A HEIC packet that is not well-formed can only be cleared: writing over it raises\n"
+        "ValueError.");
 }
 
 }  // namespace quillmere::xmp

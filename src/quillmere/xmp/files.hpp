@@ -18,10 +18,6 @@ class ImageFile {
 
     py::object read_packet() const;
 
-    /// A HEIC packet that does not parse is read as absent. This raises its parse error, so that
-    /// it is not written over.
-    void refuse_malformed_heic_packet() const;
-
   private:
     Module module_;
     py::object path_;

@@ -19,10 +19,10 @@ py::object header_segments(const py::object& data) {
 
 /// Copies the image once, straight into the result.
 py::object assemble(const core::Splice& splice) {
-    const std::size_t size = splice.before.size() + splice.segment.size() + splice.after.size();
+    const std::size_t size = splice.head.size() + splice.rest.size();
     py::object content = checked(PyBytes_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(size)));
     char* end = PyBytes_AS_STRING(content.ptr());
-    for (const auto piece : {splice.before, std::string_view(splice.segment), splice.after}) {
+    for (const auto piece : {std::string_view(splice.head), splice.rest}) {
         end = std::copy_n(piece.data(), piece.size(), end);
     }
     return content;
@@ -57,7 +57,8 @@ void define_jpeg_segment(const TopLevel& module) {
     module.function<set_jpeg_xmp>(
         "set_jpeg_xmp", {"data", "packet"},
         "A JPEG file's content with its packet replaced, or removed when `packet` is None.\n\n"
-        "Every byte outside the XMP segment is kept.");
+        "Every byte outside the XMP segment is kept, except that the offsets in a multi-picture\n"
+        "index follow the pictures that move.");
 }
 
 }  // namespace quillmere::xmp

@@ -1,7 +1,10 @@
 #include "quillmere/xmp/core/jpeg.hpp"
 
+#include <span>
 #include <stdexcept>
 #include <utility>
+
+#include "quillmere/xmp/core/picture_index.hpp"
 
 namespace quillmere::xmp::core {
 namespace {
@@ -11,6 +14,9 @@ constexpr std::uint8_t end_of_image = 0xD9;
 constexpr std::uint8_t start_of_scan = 0xDA;
 constexpr std::uint8_t app0 = 0xE0;
 constexpr std::uint8_t app1 = 0xE1;
+constexpr std::uint8_t app2 = 0xE2;
+
+constexpr std::string_view picture_index_signature{"MPF\0", 4};
 
 constexpr std::size_t marker_size = 2;
 constexpr std::size_t length_size = 2;  // The length counts itself and the payload.
@@ -37,13 +43,19 @@ std::optional<Segment> segment_at(std::string_view jpeg, std::size_t start) {
     return Segment{byte(1), start, end};
 }
 
-std::optional<std::string_view> packet_in(std::string_view jpeg, const Segment& segment) {
+/// What follows the signature, if the segment has this marker and signature.
+std::optional<std::string_view> content_of(std::string_view jpeg, const Segment& segment,
+                                           std::uint8_t marker, std::string_view signature) {
     const std::string_view payload =
         jpeg.substr(0, segment.end).substr(segment.start + header_size);
-    if (segment.marker != app1 || !payload.starts_with(xmp_signature)) {
+    if (segment.marker != marker || !payload.starts_with(signature)) {
         return std::nullopt;
     }
-    return payload.substr(xmp_signature.size());
+    return payload.substr(signature.size());
+}
+
+std::optional<std::string_view> packet_in(std::string_view jpeg, const Segment& segment) {
+    return content_of(jpeg, segment, app1, xmp_signature);
 }
 
 std::string xmp_segment(std::string_view packet) {
@@ -55,6 +67,19 @@ std::string xmp_segment(std::string_view packet) {
                         static_cast<char>(length >> 8U), static_cast<char>(length & 0xFFU)};
     segment.append(xmp_signature).append(packet);
     return segment;
+}
+
+/// `head` replaces the first `old_size` bytes of a file, which moves all that follows them. An
+/// index further on needs no correction: it moves along with its pictures.
+void correct_picture_index(std::string& head, std::size_t old_size) {
+    SegmentWalk walk;
+    while (const auto segment = walk.next(head)) {
+        if (const auto index = content_of(head, *segment, app2, picture_index_signature)) {
+            const std::size_t start = segment->end - index->size();
+            move_pictures(std::span(head).subspan(start, index->size()), old_size - start,
+                          head.size() - start);
+        }
+    }
 }
 
 }  // namespace
@@ -100,8 +125,12 @@ std::optional<Splice> splice_packet(std::string_view jpeg, std::optional<std::st
         return std::nullopt;
     }
     const Segment gap = existing.value_or(Segment{app1, insert_at, insert_at});
-    return Splice{jpeg.substr(0, gap.start), packet ? xmp_segment(*packet) : std::string(),
-                  jpeg.substr(gap.end)};
+    std::string head(jpeg.substr(0, gap.start));
+    if (packet) {
+        head += xmp_segment(*packet);
+    }
+    correct_picture_index(head, gap.end);
+    return Splice{std::move(head), jpeg.substr(gap.end)};
 }
 
 }  // namespace quillmere::xmp::core

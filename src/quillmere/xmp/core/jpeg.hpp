@@ -37,15 +37,15 @@ class SegmentWalk {
 /// The packet of the first XMP segment. Damage after that segment is not noticed.
 std::optional<std::string_view> find_packet(std::string_view jpeg);
 
-/// New content for a file: these three in a row.
+/// New content for a file: a new head, and the rest of the old content.
 struct Splice {
-    std::string_view before;
-    std::string segment;
-    std::string_view after;
+    std::string head;
+    std::string_view rest;
 };
 
 /// Replaces or removes the first XMP segment, or inserts one after the leading APP0 and APP1
-/// segments. Nothing when there is nothing to remove. All header segments must be sound.
+/// segments. A picture index before that segment is corrected for the pictures that move.
+/// Nothing when there is nothing to remove. All header segments must be sound.
 std::optional<Splice> splice_packet(std::string_view jpeg, std::optional<std::string_view> packet);
 
 }  // namespace quillmere::xmp::core
