@@ -1,5 +1,6 @@
-// The function objects that the modules hand to the interpreter. They bind arguments, report wrong
-// calls, become methods and show their signature as functions written in Python do.
+// The function objects that the modules hand to the interpreter. They are native objects, not
+// Python functions: `inspect.signature` reads them, but `mock.create_autospec` does not check their
+// arguments.
 #pragma once
 
 #include <span>
