@@ -96,9 +96,8 @@ void define_dublin_core(const TopLevel& module) {
     module.function<apply_description>(
         "apply_description", {"packet", "description"},
         "The packet with its description replaced, or None if it is left without properties.\n\n"
-        "`packet` may be None. A blank description clears the old one. A description written as "
-        "an\n"
-        "attribute is replaced too, but not cleared.");
+        "`packet` may be None. A blank description clears the old one. A description written as\n"
+        "an attribute is replaced too, but not cleared.");
 }
 
 }  // namespace quillmere::xmp
